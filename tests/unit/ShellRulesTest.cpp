@@ -3,13 +3,20 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <tuple>
+
+#include "TempDir.h"
 
 #include "shell/DownloadNames.h"
 #include "shell/ErrorPage.h"
 #include "shell/NavigationPolicy.h"
+#include "shell/PageDialogGuard.h"
 #include "shell/WindowGeometry.h"
 #include "shell/Zoom.h"
+#include "ui/UriParts.h"
 
 using namespace delvaronte;
 
@@ -99,7 +106,25 @@ TEST(NavigationPolicy, DecidesWhereEachNavigationGoes) {
         {"about:blank", home, "about:blank", Kind::Other, Verdict::Allow},
         {"no address", home, "", Kind::LinkActivated, Verdict::Allow},
         {"leading dash", home, "-https://www.exemple.com/", Kind::LinkActivated, Verdict::Allow},
-        {"leading dash option", home, "--help", Kind::LinkActivated, Verdict::Allow},
+        {"Latin-1 escape in the query", home, "https://compta.exemple.ma/q?soc=Soci%E9t%E9",
+         Kind::LinkActivated, Verdict::Allow},
+        {"bare percent, other host", home, "https://www.dgi.gov.ma/taux?t=20%",
+         Kind::LinkActivated, Verdict::OpenWithSystemCancel},
+        {"escaped NUL in the path", home, "https://compta.exemple.ma/a%00b", Kind::LinkActivated,
+         Verdict::Allow},
+        {"redirect of a link to another host", home, "https://sso.exemple.com/login",
+         Kind::Redirect, Verdict::Allow},
+        {"mailto from a script", home, "mailto:compta@exemple.ma?subject=Relev%E9", Kind::Other,
+         Verdict::OpenWithSystemCancel},
+        {"mailto form", home, "mailto:compta@exemple.ma", Kind::FormSubmitted,
+         Verdict::OpenWithSystemCancel},
+        {"file: from a script", home, "file:///etc/passwd", Kind::Other, Verdict::Cancel},
+        {"custom scheme from a redirect", home, "compta-sync://ouvrir", Kind::Redirect,
+         Verdict::Cancel},
+        {"blob export", home, "blob:https://compta.exemple.ma/5e1c", Kind::LinkActivated,
+         Verdict::Allow},
+        {"international home host, engine's ASCII form", "https://soci\xC3\xA9t\xC3\xA9.ma/",
+         "https://xn--socit-esab.ma/bilan", Kind::LinkActivated, Verdict::Allow},
         {"IPv6 other host", home, "http://[::1]:8080/", Kind::LinkActivated,
          Verdict::OpenWithSystemCancel},
         {"127.0.0.1 and localhost are two hosts", "http://127.0.0.1:8000/",
@@ -127,7 +152,74 @@ TEST(ErrorPage, IsTheFixedTextToTheByte) {
     EXPECT_EQ(hex, "000e10eb7b48756484dee5f5e4f6f01686187f99bad022bc899077354d37e058");
 }
 
-TEST(DownloadNames, OfferOnlyAPlainFileName) {
+TEST(UriParts, HostIsReadAsTheEngineReadsIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://compta.exemple.ma/q?soc=Soci%E9t%E9", "compta.exemple.ma"},
+        {"https://compta.exemple.ma/taux?t=20%", "compta.exemple.ma"},
+        {"https://compta.exemple.ma/%00", "compta.exemple.ma"},
+        {"https://compta.exemple.ma#frag", "compta.exemple.ma"},
+        {"HTTPS://Compta.Exemple.MA:8443/", "compta.exemple.ma"},
+        {"https://user:p%40ss@compta.exemple.ma/", "compta.exemple.ma"},
+        {"https://a@b@compta.exemple.ma/", "compta.exemple.ma"},
+        {"http://[::1]:8080/", "::1"},
+        {"http://[fe80::1/", ""},
+        {"https://soci\xC3\xA9t\xC3\xA9.ma/", "xn--socit-esab.ma"},
+        {"https://soci%C3%A9t%C3%A9.ma/", "xn--socit-esab.ma"},
+        {"mailto:compta@exemple.ma", ""},
+        {"file:///etc/passwd", ""},
+        {"http:///", ""},
+        {"compta.exemple.ma/x", ""},
+        {"", ""},
+    };
+    for (const auto& [url, host] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(uriHost(url), host);
+    }
+}
+
+TEST(NavigationPolicy, HandOffsNeedTheUserAndComeAtMostOnceASecond) {
+    struct Case {
+        bool gesture;
+        std::optional<int64_t> last;
+        int64_t now;
+        bool handed;
+    };
+    const Case cases[] = {
+        {true, std::nullopt, 0, true},            // the first click
+        {false, std::nullopt, 0, false},          // a script on its own
+        {true, 5'000'000, 5'999'999, false},      // a second click within the second
+        {true, 5'000'000, 6'000'000, true},       // one second later
+        {false, 5'000'000, 60'000'000, false},    // a script, however late
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mayHandOff(c.gesture, c.last, c.now), c.handed) << c.now;
+    }
+}
+
+TEST(PageDialogGuard, OffersToBlockFromTheThirdDialogOfARun) {
+    constexpr int64_t s = 1'000'000;
+    PageDialogGuard guard;
+    // Each pair: when the dialog starts, when it is answered.
+    const std::tuple<int64_t, int64_t, bool> run[] = {
+        {0, 1 * s, false},       {2 * s, 3 * s, false},  {4 * s, 20 * s, true},
+        {30 * s, 31 * s, true},   // the reader took 16 s, the page came back within 10
+        {42 * s, 43 * s, false},  // more than ten seconds after the last: a new run
+        {44 * s, 45 * s, false},  {55 * s, 56 * s, true},
+    };
+    for (const auto& [start, end, offers] : run) {
+        EXPECT_EQ(guard.starting(start), offers) << start / s;
+        guard.ended(end);
+    }
+    EXPECT_FALSE(guard.blocked());
+    guard.block();
+    EXPECT_TRUE(guard.blocked());
+    guard.reset();
+    EXPECT_FALSE(guard.blocked());
+    EXPECT_FALSE(guard.starting(57 * s)) << "a reloaded page starts afresh";
+}
+
+TEST(DownloadNames, OfferOnlyAPlainFileNameThatFits) {
+    const std::string longStem(300, 'a');
     const std::pair<std::string, std::string> cases[] = {
         {"rapport.csv", "rapport.csv"},
         {"../../etc/passwd", "passwd"},
@@ -142,11 +234,45 @@ TEST(DownloadNames, OfferOnlyAPlainFileName) {
          "claration.xml",
          "d\xC3\xA9"
          "claration.xml"},
+        {longStem + ".xlsx", std::string(250, 'a') + ".xlsx"},
+        {longStem + ".une-extension-trop-longue", std::string(255, 'a')},
+        // The cut at byte 251 would split an "e" with its accent: it falls before it.
+        {"xx" + [] {
+             std::string e;
+             for (int i = 0; i < 200; ++i) e += "\xC3\xA9";
+             return e;
+         }() + ".pdf",
+         "xx" + [] {
+             std::string e;
+             for (int i = 0; i < 124; ++i) e += "\xC3\xA9";
+             return e;
+         }() + ".pdf"},
     };
     for (const auto& [suggested, offered] : cases) {
         SCOPED_TRACE(suggested);
         EXPECT_EQ(safeFileName(suggested), offered);
+        EXPECT_LE(safeFileName(suggested).size(), kMaxFileNameBytes);
     }
-    EXPECT_EQ(partialPath("/home/compta/Telechargements/bilan.pdf"),
-              "/home/compta/Telechargements/.bilan.pdf.partiel");
+}
+
+TEST(DownloadNames, EachDownloadHasAPartialFileOfItsOwn) {
+    delvaronte::testing::TempDir folder;
+    const std::string chosen = folder.file("bilan.pdf");
+    const std::string first = createPartialFile(chosen);
+    const std::string second = createPartialFile(chosen);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    for (const std::string& partial : {first, second}) {
+        const std::filesystem::path path(partial);
+        EXPECT_EQ(path.parent_path(), folder.path());
+        EXPECT_TRUE(path.filename().string().starts_with(".bilan.pdf")) << partial;
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    EXPECT_FALSE(std::filesystem::exists(chosen)) << "the chosen name is not touched";
+
+    const std::string longest = createPartialFile(folder.file(std::string(250, 'a') + ".pdf"));
+    EXPECT_FALSE(longest.empty()) << "a name that fits has a partial name that fits too";
+    EXPECT_TRUE(createPartialFile("bilan.pdf").empty()) << "never a relative path";
+    EXPECT_TRUE(createPartialFile(folder.file("absent/bilan.pdf")).empty());
 }
