@@ -34,6 +34,13 @@ struct ProxyChoice {
     Mode mode = Mode::System;
     std::map<std::string, std::string> proxies;  // scheme ("http", "https") to proxy address
     std::vector<std::string> ignoreHosts;
+    // A user and password written in the environment's address ("http://alice:secret@proxy:3128"),
+    // by the proxy's host; taken out of the address, and given only when that proxy asks.
+    struct Credentials {
+        std::string user, password;
+        bool operator==(const Credentials&) const = default;
+    };
+    std::map<std::string, Credentials> credentials;
 };
 
 // GNOME's manual or automatic settings first; the environment's when GNOME sets none.

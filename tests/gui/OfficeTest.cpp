@@ -218,8 +218,17 @@ TEST(Office, PagesAndTheUpdateCheckGoThroughTheDesktopsProxy) {
     const std::pair<const char*, const char*> answers[] = {
         {"/tableau.html", "<!doctype html><h1>Par le proxy</h1>"},
         {"/version.json", R"({"version":"0.1"})"}};
+    bool askUser = false;  // the proxy wants alice's password, as an office's often does
     for (const auto& [path, body] : answers) {
-        proxy.route(path, [&forwarded, body = std::string(body)](SoupServerMessage* message) {
+        proxy.route(path, [&, body = std::string(body)](SoupServerMessage* message) {
+            const char* given = soup_message_headers_get_one(
+                soup_server_message_get_request_headers(message), "Proxy-Authorization");
+            if (askUser && g_strcmp0(given, "Basic YWxpY2U6c2VjcmV0") != 0) {  // alice:secret
+                soup_message_headers_replace(soup_server_message_get_response_headers(message),
+                                             "Proxy-Authenticate", "Basic realm=\"proxy\"");
+                SiteServer::respond(message, 407, "text/html", "<h1>Proxy</h1>");
+                return;
+            }
             forwarded.push_back(GText(g_uri_to_string(soup_server_message_get_uri(message))).get());
             SiteServer::respond(message, 200, "text/html", body);
         });
@@ -229,9 +238,16 @@ TEST(Office, PagesAndTheUpdateCheckGoThroughTheDesktopsProxy) {
     RunningApp::provision(home);
     const auto settings = GRef<GSettings>::adopt(g_settings_new("org.gnome.system.proxy"));
     const auto http = GRef<GSettings>::adopt(g_settings_get_child(settings.get(), "http"));
-    for (const bool gnome : {false, true}) {
-        SCOPED_TRACE(gnome ? "GNOME's settings" : "http_proxy");
-        if (gnome) {
+    for (const std::string way : {"http_proxy", "http_proxy with a password", "GNOME's settings"}) {
+        SCOPED_TRACE(way);
+        const bool gnome = way == "GNOME's settings";
+        askUser = way == "http_proxy with a password";
+        AlertDriver driver;  // no dialog: the password is the address's
+        if (askUser) {
+            g_setenv("http_proxy",
+                     ("http://alice:secret@127.0.0.1:" + std::to_string(proxy.port())).c_str(),
+                     TRUE);
+        } else if (gnome) {
             g_unsetenv("http_proxy");
             g_settings_set_string(settings.get(), "mode", "manual");
             g_settings_set_string(http.get(), "host", "127.0.0.1");
