@@ -267,6 +267,46 @@ TEST(Office, PagesAndTheUpdateCheckGoThroughTheDesktopsProxy) {
     }
 }
 
+// A proxy that refuses the password of the session's address: our dialog, for the proxy, and the
+// password typed there; a page the proxy cannot reach gets the error page, not a blank window.
+TEST(Office, AProxyThatRefusesItsPasswordAsksForOne) {
+    SiteServer proxy;
+    proxy.route("/tableau.html", [&](SoupServerMessage* message) {
+        const char* given = soup_message_headers_get_one(
+            soup_server_message_get_request_headers(message), "Proxy-Authorization");
+        if (g_strcmp0(given, "Basic YWxpY2U6c2VjcmV0") != 0) {  // alice:secret
+            soup_message_headers_replace(soup_server_message_get_response_headers(message),
+                                         "Proxy-Authenticate", "Basic realm=\"proxy\"");
+            SiteServer::respond(message, 407, "text/html", "<h1>Proxy</h1>");
+            return;
+        }
+        SiteServer::respond(message, 200, "text/html", "<h1>Par le proxy</h1>");
+    });
+    proxy.route("/injoignable", [](SoupServerMessage* message) {
+        g_io_stream_close(
+            GRef<GIOStream>::adopt(soup_server_message_steal_connection(message)).get(), nullptr,
+            nullptr);
+    });
+    g_setenv("http_proxy", ("http://alice:faux@127.0.0.1:" + std::to_string(proxy.port())).c_str(),
+             TRUE);
+    RunningApp::provision("http://compta.intranet.test/tableau.html");
+    RunningApp app;
+    AlertDriver driver;
+    driver.then([](ShownAlert& shown) {
+        EXPECT_TRUE(shown.informative().starts_with("L'identifiant ou le mot de passe a ete "))
+            << shown.informative();
+        EXPECT_NE(shown.informative().find("Le proxy 127.0.0.1"), std::string::npos);
+        EXPECT_EQ(shown.informative().find("faux"), std::string::npos);
+        shown.type(0, "alice");
+        shown.type(1, "secret");
+        shown.press("Se connecter");
+    });
+    app.activate();
+    EXPECT_TRUE(waitUntil([&] { return app.heading() == "Par le proxy"; }));
+    app.delegate().loadUrl("http://compta.intranet.test/injoignable");
+    EXPECT_TRUE(waitUntil([&] { return app.heading() == "Connexion impossible"; }, 40));
+}
+
 // The home page reminds the user: it may from the start, without a click; the desktop shows
 // it with the program's icon, and a click brings the window back. A page of another host is
 // refused.
