@@ -14,7 +14,8 @@ TEST(Fleet, LockedDefaultsBeatTheUserAndShowSaysWhereEachComesFrom) {
     std::filesystem::create_directories(keyfiles / "locks");
     writeFile(keyfiles / "00-bureau",
               "[ma/delvaronte/Delvaronte]\nremember-sign-in=false\ndefault-zoom=1.25\n"
-              "page-inspector=false\n");
+              "page-inspector=false\nupdate-manifest-url='https://u:mdp@maj.exemple.ma/"
+              "v.json?cle=JETON#x'\n");
     writeFile(keyfiles / "locks" / "bureau", "/ma/delvaronte/Delvaronte/remember-sign-in\n");
     writeFile(folder.file("profile"), "user-db:user\nfile-db:" + folder.file("bureau") + "\n");
     // This desk, for the commands run here and what they start.
@@ -50,7 +51,9 @@ TEST(Fleet, LockedDefaultsBeatTheUserAndShowSaysWhereEachComesFrom) {
     for (const char* line : {"  remember-sign-in = false (Defini par l'administrateur)\n",
                              "  page-inspector = false (defaut de l'administrateur)\n",
                              "  default-zoom = 1.5 (choisi par l'utilisateur)\n",
-                             "  update-check = true (par defaut)\n"})
+                             "  update-check = true (par defaut)\n",
+                             "  update-manifest-url = 'https://maj.exemple.ma/v.json' (defaut de "
+                             "l'administrateur)\n"})
         EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
 }
 
@@ -111,6 +114,9 @@ TEST_F(AppOnDemoSite, AnAddressFromAnotherProgramGoesWhereItBelongs) {
 // What support gets: the desk's setup, each setting and its source, the failed loads by host;
 // never a cookie, a typed text, a query or the password (each holds "secret").
 TEST_F(AppOnDemoSite, TheSupportTextHoldsNoSecret) {
+    const GRef<GSettings> settings = programSettings();
+    g_settings_set_string(settings.get(), "downloads-folder", "/srv/Dossier client secret");
+    g_settings_set_string(settings.get(), "update-manifest-url", "https://maj.test/?cle=secret");
     ASSERT_TRUE(visit("/lettre.html?client=query-secret"));
     app_.evaluate("document.cookie = 'session=cookie-secret'; 1");
     ASSERT_TRUE(app_.typeInto("texte", "typed-secret"));
@@ -122,5 +128,8 @@ TEST_F(AppOnDemoSite, TheSupportTextHoldsNoSecret) {
     EXPECT_EQ(text.find("secret"), std::string::npos) << text;
     EXPECT_NE(text.find("  remember-sign-in = true (par defaut)\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" http://127.0.0.1 : "), std::string::npos) << text;
+    EXPECT_NE(text.find("  update-manifest-url = 'https://maj.test:443' (choisi par"),
+              std::string::npos);
+    EXPECT_NE(text.find("  downloads-folder = 'defini' (choisi par"), std::string::npos);
     EXPECT_LE(text.size(), kSupportTextLimit);
 }
