@@ -283,11 +283,19 @@ TEST(Office, PagesAndTheUpdateCheckGoThroughTheDesktopsProxy) {
 }
 
 // A proxy that refuses the password of the session's address: our dialog, for the proxy, and the
-// password typed there; a page the proxy cannot reach gets the error page, not a blank window.
+// password typed there; "Annuler" refuses that one request (the error page), the next asks again.
+// A frame of another host that answers as the proxy is refused without a dialog, and the proxy
+// keeps its password; a page the proxy cannot reach gets the error page, not a blank window.
 TEST(Office, AProxyThatRefusesItsPasswordAsksForOne) {
     SiteServer proxy;
     const bool asks = true;
     routeAsProxy(proxy, "/tableau.html", "<h1>Par le proxy</h1>", asks);
+    routeAsProxy(proxy, "/cadre.html", "<iframe src='http://ailleurs.test/refus'></iframe>", asks);
+    proxy.route("/refus", [](SoupServerMessage* message) {
+        soup_message_headers_replace(soup_server_message_get_response_headers(message),
+                                     "Proxy-Authenticate", "Basic realm=\"Proxy entreprise\"");
+        SiteServer::respond(message, 407, "text/html", "<h1>Refus</h1>");
+    });
     proxy.route("/injoignable", [](SoupServerMessage* message) {
         g_io_stream_close(
             GRef<GIOStream>::adopt(soup_server_message_steal_connection(message)).get(), nullptr,
@@ -295,10 +303,11 @@ TEST(Office, AProxyThatRefusesItsPasswordAsksForOne) {
     });
     g_setenv("http_proxy", ("http://alice:faux@127.0.0.1:" + std::to_string(proxy.port())).c_str(),
              TRUE);
-    RunningApp::provision("http://compta.intranet.test/tableau.html");
+    const std::string home = "http://compta.intranet.test/tableau.html";
+    RunningApp::provision(home);
     RunningApp app;
     AlertDriver driver;
-    driver.then([](ShownAlert& shown) {
+    driver.press("Annuler").then([](ShownAlert& shown) {
         EXPECT_TRUE(shown.informative().starts_with("L'identifiant ou le mot de passe a ete "));
         EXPECT_NE(shown.informative().find("Le proxy 127.0.0.1"), std::string::npos);
         EXPECT_EQ(shown.informative().find("faux"), std::string::npos);
@@ -307,6 +316,13 @@ TEST(Office, AProxyThatRefusesItsPasswordAsksForOne) {
         shown.press("Se connecter");
     });
     app.activate();
+    EXPECT_TRUE(waitUntil([&] { return app.heading() == "Connexion impossible"; }, 40)) << "refused";
+    app.delegate().loadUrl(home);
+    EXPECT_TRUE(waitUntil([&] { return app.heading() == "Par le proxy"; }));
+    app.delegate().loadUrl("http://compta.intranet.test/cadre.html");
+    EXPECT_TRUE(app.waitForLoad("http://compta.intranet.test/cadre.html"));
+    EXPECT_EQ(driver.seen().size(), 2u) << "no dialog for the frame";
+    app.delegate().loadUrl(home);
     EXPECT_TRUE(waitUntil([&] { return app.heading() == "Par le proxy"; }));
     app.delegate().loadUrl("http://compta.intranet.test/injoignable");
     EXPECT_TRUE(waitUntil([&] { return app.heading() == "Connexion impossible"; }, 40));
