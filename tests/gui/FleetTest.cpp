@@ -3,6 +3,7 @@
 // from, and the program following a change as it is made.
 #include "Harness.h"
 #include "config/Settings.h"
+#include "shell/rules/DownloadNames.h"
 #include "shell/rules/SupportReport.h"
 
 using namespace delvaronte;
@@ -15,8 +16,11 @@ TEST(Fleet, LockedDefaultsBeatTheUserAndShowSaysWhereEachComesFrom) {
     writeFile(keyfiles / "00-bureau",
               "[ma/delvaronte/Delvaronte]\nremember-sign-in=false\ndefault-zoom=1.25\n"
               "page-inspector=false\nupdate-manifest-url='https://u:mdp@maj.exemple.ma/"
-              "v.json?cle=JETON#x'\n");
-    writeFile(keyfiles / "locks" / "bureau", "/ma/delvaronte/Delvaronte/remember-sign-in\n");
+              "v.json?cle=JETON#x'\nnegotiate-addresses=['https://u:mdp@compta.exemple.ma/"
+              "app?cle=JETON']\nrefused-download-extensions=['exe', 'msi']\n");
+    writeFile(keyfiles / "locks" / "bureau",
+              "/ma/delvaronte/Delvaronte/remember-sign-in\n"
+              "/ma/delvaronte/Delvaronte/refused-download-extensions\n");
     writeFile(folder.file("profile"), "user-db:user\nfile-db:" + folder.file("bureau") + "\n");
     // This desk, for the commands run here and what they start.
     for (const auto& [name, value] : Environment{{"GSETTINGS_BACKEND", "dconf"},
@@ -46,6 +50,10 @@ TEST(Fleet, LockedDefaultsBeatTheUserAndShowSaysWhereEachComesFrom) {
                              "  default-zoom = 1.5 (choisi par l'utilisateur)\n",
                              "  update-check = true (par defaut)\n",
                              "  update-manifest-url = 'https://maj.exemple.ma/v.json' (defaut de "
+                             "l'administrateur)\n",
+                             "  negotiate-addresses = ['https://compta.exemple.ma/app'] (defaut de "
+                             "l'administrateur)\n",
+                             "  refused-download-extensions = ['exe', 'msi'] (Defini par "
                              "l'administrateur)\n"})
         EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
 }
@@ -84,6 +92,15 @@ TEST_F(AppOnDemoSite, TheOfficesSettingsAreFollowedAsTheyChange) {
         ASSERT_TRUE(waitUntil([&] { return driver.pending() == left; }));
     }
     EXPECT_EQ(readFile(folder.file("releve (2).bin")), "411000;18600");
+    // A kind of file the office refuses: the user is told why, and nothing is written.
+    const char* const refused[] = {"exe", ".BIN", nullptr};
+    g_settings_set_strv(settings.get(), "refused-download-extensions", refused);
+    driver.press("OK");
+    app_.evaluate("location.href = '/releve.bin'; 1");
+    ASSERT_TRUE(waitUntil([&] { return driver.pending() == 0; }));
+    EXPECT_EQ(driver.seen().back().informative, refusedDownloadText("releve.bin", "bin"));
+    const auto files = std::filesystem::directory_iterator(folder.path());
+    EXPECT_EQ(std::distance(begin(files), end(files)), 2);
 }
 
 // An address from another program: the home host's into the window, another host's to the
