@@ -127,6 +127,8 @@ TEST_F(AppOnDemoSite, TheSupportTextHoldsNoSecret) {
     const GRef<GSettings> settings = programSettings();
     g_settings_set_string(settings.get(), "downloads-folder", "/srv/Dossier client secret");
     g_settings_set_string(settings.get(), "update-manifest-url", "https://maj.test/?cle=secret");
+    const char* const negotiated[] = {"http://u:secret@compta.test:8080/app?cle=secret", nullptr};
+    g_settings_set_strv(settings.get(), "negotiate-addresses", negotiated);
     ASSERT_TRUE(visit("/lettre.html?client=query-secret"));
     app_.evaluate("document.cookie = 'session=cookie-secret'; 1");
     ASSERT_TRUE(app_.typeInto("texte", "typed-secret"));
@@ -141,5 +143,7 @@ TEST_F(AppOnDemoSite, TheSupportTextHoldsNoSecret) {
     EXPECT_NE(text.find("  update-manifest-url = 'https://maj.test:443' (choisi par"),
               std::string::npos);
     EXPECT_NE(text.find("  downloads-folder = 'defini' (choisi par"), std::string::npos);
+    EXPECT_NE(text.find("  negotiate-addresses = ['http://compta.test:8080'] (choisi par"),
+              std::string::npos);
     EXPECT_LE(text.size(), kSupportTextLimit);
 }
